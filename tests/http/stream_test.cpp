@@ -11,6 +11,13 @@ namespace
 {
 
 const std::string kTorn = "Error reading data from file.  [ReadDataBlock]\r\n";
+const std::string kEnded = "the connection ended before the data";
+
+// Why a stream breaks off, as the report tells it.
+std::string Broken(const std::string& why)
+{
+    return why.empty() ? "" : "Stream breaks off: " + why + "  [Read]\r\n";
+}
 
 Bytes TagBlob(const Instance& instance)
 {
@@ -29,8 +36,9 @@ TEST_F(StreamTest, GivesAllAudioOfProperAnswersAndWholeBlocksOfTornOnes)
                                   "HTTP:" + host + folder + next + "#f"};
         const char* const status[] = {"301 M", "302 M", "303 M", "307 M", "308 M"};
         peer.Send(step == 10 ? Counted(kFile)
-                             : Answer("Location: " + to[step % 4] + "\r\n", Noise(5000),
-                                      status[step % 5]));
+                             : Answer("Content-Encoding: x\r\nContent-Length: x\r\nLocation: " +
+                                          to[step % 4] + "\r\n",
+                                      Noise(5000), status[step % 5]));
     };
     // A live stream: the sound chunk has no size, the server tells none.
     const Bytes live = AiffBuilder().Comm(2, 16, 44100).Ssnd(kSamples, 0).FormSize(0x80000000u);
@@ -41,6 +49,7 @@ TEST_F(StreamTest, GivesAllAudioOfProperAnswersAndWholeBlocksOfTornOnes)
         Handler handler;
         size_t bytes = 150008;
         int64_t length = 150008;
+        std::string why = "";
     };
     const Case cases[] = {
         {"counted", Sends(Counted(kFile))},
@@ -50,16 +59,19 @@ TEST_F(StreamTest, GivesAllAudioOfProperAnswersAndWholeBlocksOfTornOnes)
         {"chunked", Sends(Chunked(kFile, Length(7)))},
         {"interim", Sends(Join({Answer("", {}, "103 Hints"), Counted(kFile)}))},
         {"part that is all", Sends(Partial(0, kFile.size() - 1, kFile.size(), kFile))},
+        {"part of any size",
+         Sends(Answer("Content-Range: bytes 0-9223372036854775807/*\r\n", kFile, "206 P"))},
         {"ten redirects", redirects},
-        {"torn: counted", Sends(Front(Counted(kFile), 100000)), 65536},
-        {"torn: one byte short", Sends(Answer(Length(150054), Front(kFile, 150053))), 131072},
+        {"torn: counted", Sends(Front(Counted(kFile), 100000)), 65536, 150008, kEnded},
+        {"torn: one byte short", Sends(Answer(Length(150054), Front(kFile, 150053))), 131072,
+         150008, kEnded},
         {"torn: until close", Sends(Front(Answer("", kFile), 65600)), 0},
-        {"torn: chunked", Sends(Front(Chunked(kFile), 140000)), 131072},
+        {"torn: chunked", Sends(Front(Chunked(kFile), 140000)), 131072, 150008, kEnded},
         {"torn: no chunk next", Sends(Join({chunk, Front(kFile, 0x15000), Text("\r\nz\r\n")})),
-         65536},
+         65536, 150008, "the server does not answer in proper HTTP"},
         {"torn: live", Sends(Answer("", live)), 131072, (4294967295000 - 46) / 4 * 4},
         {"reset", reset, 131072}}; // it may overtake data
-    for (const auto& [name, handler, bytes, length] : cases) {
+    for (const auto& [name, handler, bytes, length, why] : cases) {
         SCOPED_TRACE(name);
         Instance instance(plugin, report);
         const bool isOpen = instance.Open(server.Serve(handler), kDecode) == 1;
@@ -78,8 +90,33 @@ TEST_F(StreamTest, GivesAllAudioOfProperAnswersAndWholeBlocksOfTornOnes)
         const bool isTorn = name.starts_with("torn");
         EXPECT_TRUE(instance.Next() == !isTorn || name == "reset") << "and again";
         EXPECT_TRUE(report.Take(kError) == (isTorn ? kTorn + kTorn : "") || name == "reset");
+        EXPECT_TRUE(report.Take(kInformation).ends_with(Broken(why)) || name == "reset");
         EXPECT_EQ(instance.Close(), 1);
     }
+}
+
+TEST_F(StreamTest, CancellingAThreadWithinACallLetsTheCallEnd)
+{
+    std::atomic<bool> isCancelled = false;
+    const std::string url = server.Serve([&](Peer& peer) {
+        while (!isCancelled)
+            std::this_thread::yield();
+        peer.Send(Counted(kFile));
+    });
+    Instance instance(plugin, report);
+    std::atomic<int> opened = -1;
+    std::thread thread([&] {
+        opened = instance.Open(url, kDecode);
+        pthread_testcancel();
+        opened = -2;
+    });
+    while (server.Requests().empty())
+        std::this_thread::yield();
+    pthread_cancel(thread.native_handle());
+    isCancelled = true;
+    thread.join();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(instance.Rest(), kHeard);
 }
 
 TEST_F(StreamTest, WhatCannotBeOpenedSaysWhy)
@@ -95,7 +132,7 @@ TEST_F(StreamTest, WhatCannotBeOpenedSaysWhy)
                       nowhere = "redirect without a valid target",
                       headTooLong = "the header of the answer is too long";
     const std::pair<std::string, std::string> cases[] = {
-        {status("404 Not Found"), "status 404"},
+        {status("404 Not Found", "Content-Encoding: br\r\nContent-Length: x\r\n"), "status 404"},
         {status("204 Empty"), "status 204"},
         {status("304 Same", "Location: /0/\r\n"), "status 304"},
         {status("416 Range", "Content-Range: bytes */9\r\n"), "status 416"},
@@ -117,6 +154,7 @@ TEST_F(StreamTest, WhatCannotBeOpenedSaysWhy)
         {"http://127.0.0.1:1/", "connection refused"},
         {"hTTp://", "not a valid address"},
         {"http://127.0.0.1/\nEvil: 1", "not a valid address"},
+        {"http://me:secret@127.0.0.1/", "user names in addresses are not supported"},
         {dir.Path("none.aif"), ""}}; // a local file has nothing to say
     for (const auto& [url, reason] : cases) {
         SCOPED_TRACE(url);
@@ -170,7 +208,7 @@ TEST_F(StreamTest, ARequestCarriesTheEncodedNameAndTheTraceShowsEveryStep)
 
 TEST_F(StreamTest, HeadersAreJudgedOnTheFly)
 {
-    enum Server { kSilent, kTells }; // whether it tells the size
+    enum Server { kSilent, kTells, kCuts }; // whether it tells the size, or a larger one
     struct Case {
         const char* name;
         Bytes file;
@@ -206,6 +244,8 @@ TEST_F(StreamTest, HeadersAreJudgedOnTheFly)
         {"cut sound", Front(aiff().Ssnd(pcm), 506), Front(heard, 460),
          in("Error Chunk is out of file."), kTells, false},
         {"11 bytes", B("AIF"), {}, in("Error: File too small for AIFF."), kTells},
+        {"lost at once", Front(aiff(), 5), {}, in("Error: File too small for AIFF."), kCuts},
+        {"lost in COMM", Front(aiff(), 30), {}, noRead, kCuts},
         {"version chunk", B().Chunk("FVER", Bytes(4)).Ssnd(pcm), {}, unknown},
         {"no COMM", B().Ssnd(pcm), {}, noComm},
         {"COMM too small", B().Chunk("COMM", Bytes(17)).Ssnd(pcm), {}, bad},
@@ -217,13 +257,14 @@ TEST_F(StreamTest, HeadersAreJudgedOnTheFly)
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         Instance instance(plugin, report);
-        const std::string url =
-            server.Serve(row.answer == kTells ? Counted(row.file) : Answer("", row.file));
+        const std::string length = Length(row.file.size() + (row.answer == kCuts ? 500 : 0));
+        const std::string url = server.Serve(Answer(row.answer == kSilent ? "" : length, row.file));
+        const bool fits = (row.answer == kTells && row.isWhole) || row.file.size() < 12;
         // Every step wants the header; its fault is told once.
         EXPECT_EQ(instance.Open(url, 29), row.heard.empty() ? 0 : 1);
         EXPECT_EQ(report.Take(kError), Lines(row.errors));
         EXPECT_EQ(report.Take(kInformation),
-                  Lines(row.answer == kTells && row.isWhole ? "" : sizes));
+                  Lines(fits ? "" : sizes) + Broken(row.answer == kCuts ? kEnded : ""));
         if (!row.heard.empty())
             EXPECT_EQ(instance.Rest(), row.heard);
         EXPECT_EQ(instance.Open(url, QV_OPEN_READ_TAGS), 1);
